@@ -131,6 +131,41 @@ TEST_F(ConfigurationTest, TheResultListDepthIsTenToAHundred)
     }
 }
 
+TEST_F(ConfigurationTest, ReadsTheDigestAndMailSettings)
+{
+    const Configuration c = read("notify_moves=5\nmail_to=a@example.cn, b@example.cn\nmail_from=c@example.cn\n"
+                                 "smtp_url=smtps://mail.example.cn:465\nsmtp_user=owner\nsmtp_password_file=pw\n");
+    EXPECT_TRUE(c.problems.isEmpty()) << c.problems.join(u'|').toStdString();
+    EXPECT_EQ(c.notifyMoves, 5);
+    EXPECT_EQ(c.mail.to, (QStringList {u"a@example.cn"_s, u"b@example.cn"_s}));
+    EXPECT_EQ(c.mail.from, u"c@example.cn");
+    EXPECT_EQ(c.mail.smtpUrl, u"smtps://mail.example.cn:465");
+    EXPECT_EQ(c.mail.smtpUser, u"owner");
+    // Relative to the settings file's folder.
+    EXPECT_EQ(c.mail.smtpPasswordFile, QString::fromStdString(dir.filePath("pw")));
+    EXPECT_EQ(read("").notifyMoves, 3);
+    EXPECT_EQ(read("smtp_url=smtp://127.0.0.1:2525/\n").mail.smtpUrl, u"smtp://127.0.0.1:2525/");
+}
+
+TEST_F(ConfigurationTest, BadDigestAndMailSettingsAreLeftOutAndNoLoginIsRepeated)
+{
+    for (const char* bad :
+         {"notify_moves=0\n", "notify_moves=801\n", "notify_moves=three\n", "notify_moves=+3\n", "mail_to=nobody\n",
+          "mail_to=a@example.cn,\n", "mail_to=a@b.cn\\r\\nBcc: x@y.cn\n", "mail_from=<a@b.cn>\n",
+          "smtp_url=http://mail.example.cn\n", "smtp_url=smtp://\n", "smtp_url=smtp://mail.example.cn/x\n"}) {
+        const Configuration c = read(bad);
+        EXPECT_EQ(c.problems.size(), 1) << bad;
+        EXPECT_EQ(c.notifyMoves, 3) << bad;
+        EXPECT_TRUE(c.mail.to.isEmpty() && c.mail.from.isEmpty() && c.mail.smtpUrl.isEmpty()) << bad;
+    }
+    // A login written into the address, or a password as a setting, is
+    // refused and never shown.
+    const Configuration c = read("smtp_url=smtps://owner:s3cret@mail.example.cn\nsmtp_password=s3cret\n");
+    EXPECT_TRUE(c.mail.smtpUrl.isEmpty());
+    ASSERT_EQ(c.problems.size(), 2);
+    EXPECT_FALSE(problemsLine(c, u"f"_s).contains(u"s3cret")) << problemsLine(c, u"f"_s).toStdString();
+}
+
 TEST_F(ConfigurationTest, AFileThatIsNotTextIsReportedNotFatal)
 {
     const Configuration c = read("proxy=\xff\xfe\x00\x01:80\npause=\x80\n"s);
